@@ -23,6 +23,10 @@ class QPushButton;
 // authority ("/", "?", "#", "@"), or a host the URL parser refuses. Surrounding white space of
 // both is ignored; a host with ":" is an IPv6 address and goes into the URL in brackets.
 //
+// An optional user name and password log in: they travel as the URL's user info, which the
+// URL routing stores for the server before the viewer connects (a user name alone is offered
+// by the viewer's credential prompt). They are never part of a window's title or description.
+//
 // Made by the window presenter without a description, so an open dialog is reused.
 // Ownership: its window (Qt parent). Thread: GUI thread only.
 class VDLOpenViewController final : public VOKViewController
@@ -31,6 +35,8 @@ class VDLOpenViewController final : public VOKViewController
     Q_PROPERTY(QString host READ host WRITE setHost NOTIFY hostChanged)
     Q_PROPERTY(QString port READ port WRITE setPort NOTIFY portChanged)
     Q_PROPERTY(bool useTLS READ useTLS WRITE setUseTLS NOTIFY useTLSChanged)
+    Q_PROPERTY(QString username READ username WRITE setUsername)
+    Q_PROPERTY(QString password READ password WRITE setPassword)
     Q_PROPERTY(bool hasValidData READ hasValidData NOTIFY hasValidDataChanged)
     Q_PROPERTY(QString validationMessage READ validationMessage NOTIFY hasValidDataChanged)
     Q_PROPERTY(QString vokWindowTitle READ vokWindowTitle CONSTANT)
@@ -45,13 +51,18 @@ public:
     void setPort(const QString &port);
     bool useTLS() const { return m_useTLS; }
     void setUseTLS(bool useTLS);
+    QString username() const { return m_username; }
+    void setUsername(const QString &username);
+    QString password() const { return m_password; }
+    void setPassword(const QString &password);
 
     // A host is given and the entries make a URL that leads to it; enables Connect.
     bool hasValidData() const;
     // Why the entries cannot make a URL, one reason a line; empty when they can or while no
     // host is typed yet.
     QString validationMessage() const;
-    // "mqtt://host" or "mqtts://host:port" as the entries say; none when that is no URL.
+    // "mqtt://host" or "mqtts://user:password@host:port" as the entries say; none when that is
+    // no URL.
     std::optional<QUrl> connectionUrl() const;
 
     QString vokWindowTitle() const { return QStringLiteral("New Connection"); }
@@ -79,8 +90,12 @@ private:
     QString m_host;
     QString m_port;
     bool m_useTLS = false;
+    QString m_username;
+    QString m_password;
     QLineEdit *m_hostField = nullptr;
     QLineEdit *m_portField = nullptr;
+    QLineEdit *m_usernameField = nullptr;
+    QLineEdit *m_passwordField = nullptr;
     QCheckBox *m_tlsBox = nullptr;
     QLabel *m_messageLabel = nullptr;
     QPushButton *m_connectButton = nullptr;
